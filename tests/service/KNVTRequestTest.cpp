@@ -191,7 +191,7 @@ protected:
     void TearDown() override { KNVTSetSyncServiceAPIURLString(QString()); }
 };
 
-TEST_F(SyncServiceBaseURL, OverrideAcceptsHttpsAndLoopbackHttpOnly)
+TEST_F(SyncServiceBaseURL, OverrideAcceptsHttpsAndLoopbackHttpOnlyAndARefusedOneLeavesNone)
 {
     if (qEnvironmentVariableIsSet("KNVT_SYNC_API_URL"))
         GTEST_SKIP() << "the environment names a base URL";
@@ -206,12 +206,22 @@ TEST_F(SyncServiceBaseURL, OverrideAcceptsHttpsAndLoopbackHttpOnly)
     KNVTSetSyncServiceAPIURLString("https://sync.example.org/api/v1");
     EXPECT_EQ(KNVTSyncServiceAPIURLString(), "https://sync.example.org/api/v1");
 
-    // Basic credentials must not cross the network in clear text: the value is ignored and the default serves.
+    EXPECT_TRUE(KNVTSyncServiceAPIURLRefusedString().isEmpty());
+
+    // Basic credentials must not cross the network in clear text: the value is refused, and no other address serves
+    // in its place, the built-in one included, since the credentials were meant for the service named there.
     for (const char *refused : {"http://sync.example.org/api/v1", "http://127.0.0.2/api/v1",
                                 "http://localhost.example.org/api/v1", "ftp://127.0.0.1/api/v1", "/api/v1"}) {
         KNVTSetSyncServiceAPIURLString(refused);
-        EXPECT_EQ(KNVTSyncServiceAPIURLString(), kBase) << refused;
+        EXPECT_EQ(KNVTSyncServiceAPIURLString(), QString()) << refused;
+        EXPECT_EQ(KNVTSyncServiceAPIURLRefusedString(), QString::fromLatin1(refused));
     }
+    // The refused address is named without its user part.
+    KNVTSetSyncServiceAPIURLString("http://ann:secret1@sync.example.org/api/v1");
+    EXPECT_EQ(KNVTSyncServiceAPIURLRefusedString(), "http://sync.example.org/api/v1");
+    KNVTSetSyncServiceAPIURLString(QString());
+    EXPECT_EQ(KNVTSyncServiceAPIURLString(), kBase);
+    EXPECT_TRUE(KNVTSyncServiceAPIURLRefusedString().isEmpty());
 
     // A user part would put credentials into every log line that names the address.
     KNVTSetSyncServiceAPIURLString("https://ann:secret1@sync.example.org/api/v1");
@@ -224,9 +234,11 @@ TEST(SyncServiceBaseURLChild, PrintResolvedBaseURL)
     if (!qEnvironmentVariableIsSet("KNVT_BASE_URL_CHILD"))
         GTEST_SKIP() << "runs only as the child of SyncServiceBaseURL.EnvironmentVariable";
     printf("RESOLVED<%s>\n", qPrintable(KNVTSyncServiceAPIURLString()));
+    printf("REFUSED<%s>\n", qPrintable(KNVTSyncServiceAPIURLRefusedString()));
 }
 
-QString resolvedInChild(const QString &value)
+// What the child resolved ("RESOLVED") or refused ("REFUSED").
+QString resolvedInChild(const QString &value, const QString &line = QStringLiteral("RESOLVED"))
 {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -238,17 +250,20 @@ QString resolvedInChild(const QString &value)
     if (!child.waitForFinished(30000))
         return QStringLiteral("<no answer>");
     const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    const qsizetype start = output.indexOf("RESOLVED<");
+    const QString marker = line + u'<';
+    const qsizetype start = output.indexOf(marker);
     if (start < 0)
         return QStringLiteral("<no output>");
-    return output.mid(start + 9, output.indexOf('>', start) - start - 9);
+    return output.mid(start + marker.size(), output.indexOf('>', start) - start - marker.size());
 }
 
-TEST_F(SyncServiceBaseURL, EnvironmentVariableNamesTheServiceUnlessItIsPlainHttpElsewhere)
+TEST_F(SyncServiceBaseURL, EnvironmentVariableNamesTheServiceAndPlainHttpElsewhereLeavesNone)
 {
     EXPECT_EQ(resolvedInChild("http://127.0.0.1:8765/api/v1/"), "http://127.0.0.1:8765/api/v1");
     EXPECT_EQ(resolvedInChild("https://sync.example.org/api/v1"), "https://sync.example.org/api/v1");
-    EXPECT_EQ(resolvedInChild("http://sync.example.org/api/v1"), kBase);
+    EXPECT_EQ(resolvedInChild("http://sync.example.org/api/v1"), QString()) << "no fallback to the built-in address";
+    EXPECT_EQ(resolvedInChild("http://sync.example.org/api/v1", "REFUSED"), "http://sync.example.org/api/v1");
+    EXPECT_EQ(resolvedInChild("https://sync.example.org/api/v1", "REFUSED"), QString());
 }
 
 } // namespace
